@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Zarek. Arguments go to the program
+# (for instance --empty, or --database FILE|postgresql://user:password@host:port/db).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+exec "${ZAREK_BUILD_DIR:-$root/build}/src/zarek" "$@"
