@@ -1,0 +1,252 @@
+#include "app/appstartup.h"
+#include "app/databasepassword.h"
+#include "app/demodata.h"
+#include "app/firststart.h"
+#include "data/database.h"
+#include "testdatabase.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSqlQuery>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace zarek;
+
+namespace {
+
+// The address a copy of the program is started with (the test server trusts loopback: no password).
+QString databaseText(const DatabaseConfig &config)
+{
+    if (config.engine == DatabaseConfig::Engine::SQLite)
+        return config.sqlitePath;
+    return QStringLiteral("postgresql://%1@%2:%3/%4").arg(config.user, config.host).arg(config.port).arg(config.databaseName);
+}
+
+FirmProfile firm()
+{
+    FirmProfile profile;
+    profile.UserName = QStringLiteral("Зарек Транс ЕООД");
+    profile.UserAdres = QStringLiteral("ул. Индустриална 12");
+    profile.UserCity = QStringLiteral("Пловдив");
+    profile.UserTel = QStringLiteral("032 604 118");
+    profile.UserGSM = QStringLiteral("0888 604 118");
+    return profile;
+}
+
+void say(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// One copy of the program's start-up without its windows: open, migrate and decide under the
+// lock, then make the firm and administrator, or the demo, as a user pressing the button would.
+int runCopy(const QStringList &arguments)
+{
+    const auto config = DatabaseConfig::fromText(arguments.value(2));
+    const QString choice = arguments.value(3);
+    const auto db = connectDatabase(*config, QStringLiteral("copy"));
+    if (!db) {
+        say(QStringLiteral("refused: ") + db.message().text);
+        return 2;
+    }
+    const auto state = prepareDatabase(db.value());
+    if (!state) {
+        say(QStringLiteral("refused: ") + state.message().text);
+        return 3;
+    }
+    if (state.value().needsFirstStart()) {
+        std::optional<UserMessage> refused;
+        if (choice == QLatin1String("demo")) {
+            DemoOptions options;
+            options.courses = arguments.value(4).toInt();
+            options.progress = [](int done, int) { say(QStringLiteral("progress %1").arg(done)); };
+            QSqlDatabase connection = db.value();
+            const auto demo = fillDemoDatabase(connection, options);
+            if (!demo)
+                refused = demo.message();
+        } else {
+            refused = createFirmAndAdministrator(db.value(), firm(), QStringLiteral("admin"), QStringLiteral("s3cret"));
+        }
+        // Refused because another copy was first is fine: then there is nothing left to do.
+        if (refused && needsFirstStart(db.value())) {
+            say(QStringLiteral("refused: ") + refused->text);
+            return 4;
+        }
+    }
+    say(QStringLiteral("ok"));
+    return 0;
+}
+
+int count(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+std::unique_ptr<QProcess> startCopy(const QStringList &arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--copy")} + arguments);
+    return process;
+}
+
+}
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { test::addEngineRows(); }
+
+    // Two copies on one new SQLite file: one stopped on "database is locked" with raw SQL, and 8 copies
+    // choosing the demo made 8 firms and 8 administrators; on PostgreSQL two copies made the demo twice.
+    void copiesStartingOnOneNewDatabaseMakeOneFirm_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("2 copies, firm and administrator") << 2 << "firm";
+        QTest::newRow("8 copies, firm and administrator") << 8 << "firm";
+        QTest::newRow("2 copies, demo") << 2 << "demo";
+        QTest::newRow("8 copies, demo") << 8 << "demo";
+    }
+    void copiesStartingOnOneNewDatabaseMakeOneFirm()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        QFETCH(int, copies);
+        QFETCH(QString, choice);
+        test::ScratchDatabase scratch(engine, false);
+        if (!scratch.isReady())
+            QSKIP(qPrintable(scratch.skipReason()));
+        const int courses = 60;
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int i = 0; i < copies; ++i)
+            processes.push_back(startCopy({databaseText(scratch.config()), choice, QString::number(courses)}));
+        for (auto &process : processes) {
+            QVERIFY(process->waitForFinished(180000));
+            const QString output = QString::fromUtf8(process->readAll());
+            QVERIFY2(process->exitCode() == 0 && output.endsWith(QStringLiteral("ok\n")), qPrintable(output));
+        }
+        {
+            const auto db = connectDatabase(scratch.config(), QStringLiteral("check"));
+            QVERIFY(db);
+            QCOMPARE(count(db.value(), QStringLiteral("SELECT COUNT(*) FROM ZarekCfg")), 1);
+            QCOMPARE(count(db.value(), QStringLiteral("SELECT COUNT(*) FROM Users WHERE Vid = 'A'")), 1);
+            QCOMPARE(count(db.value(), QStringLiteral("SELECT COUNT(*) FROM zarek_schema")), 1);
+            QCOMPARE(count(db.value(), QStringLiteral("SELECT COUNT(*) FROM tabl")), choice == "demo" ? courses : 0);
+        }
+        closeDatabase(QStringLiteral("check"));
+    }
+
+    // A demo of 20,000 courses killed at 893 was taken for complete at the next start.
+    void aKilledDemoLeavesTheDatabaseNew()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        test::ScratchDatabase scratch(engine, false);
+        if (!scratch.isReady())
+            QSKIP(qPrintable(scratch.skipReason()));
+        auto process = startCopy({databaseText(scratch.config()), QStringLiteral("demo"), QStringLiteral("20000")});
+        QString output;
+        while (!output.contains(QStringLiteral("progress 1000\n"))) {
+            QVERIFY2(process->waitForReadyRead(60000), qPrintable(output));
+            output += QString::fromUtf8(process->readAll());
+        }
+        process->kill();  // SIGKILL: no chance to tidy up
+        QVERIFY(process->waitForFinished(30000));
+        QCOMPARE(process->exitStatus(), QProcess::CrashExit);
+        {
+            const auto db = connectDatabase(scratch.config(), QStringLiteral("after"));
+            QVERIFY2(db, qPrintable(db ? QString() : db.message().text));
+            const auto state = prepareDatabase(db.value());
+            QVERIFY(state);
+            QVERIFY(state.value().needsFirstStart());
+            QVERIFY(!state.value().hasData);
+            QCOMPARE(count(db.value(), QStringLiteral("SELECT COUNT(*) FROM tabl")), 0);
+            QCOMPARE(count(db.value(), QStringLiteral("SELECT COUNT(*) FROM Users")), 0);
+        }
+        closeDatabase(QStringLiteral("after"));
+    }
+
+    // "--database postgresql://zarek:S3cretPW@..." was echoed whole in the URL error box.
+    void noMessageShowsThePassword_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no host") << "postgresql://zarek:S3cretPW@/zarek";
+        QTest::newRow("no database") << "postgresql://zarek:S3cretPW@db.firm.local";
+        QTest::newRow("an '@' in the password") << "postgresql://zarek:S3cretPW@x@/";
+        QTest::newRow("as a parameter") << "postgres://zarek@/zarek?password=S3cretPW&sslmode=require";
+    }
+    void noMessageShowsThePassword()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!resolveDatabaseConfig(text, QString()));
+        const UserMessage message = badDatabaseTextMessage(text);
+        QVERIFY2(!message.text.contains(QStringLiteral("S3cretPW")), qPrintable(message.text));
+        QVERIFY(message.text.contains(QStringLiteral("***")));
+    }
+
+    void aFailedConnectionDoesNotShowThePassword()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgresql"))
+            QSKIP("a PostgreSQL address");
+        // Nothing listens on port 1.
+        const auto config = DatabaseConfig::fromText(QStringLiteral("postgresql://zarek:S3cretPW@127.0.0.1:1/zarek"));
+        QVERIFY(config);
+        const auto db = connectDatabase(*config, QStringLiteral("refused"));
+        QVERIFY(!db);
+        QVERIFY2(!db.message().text.contains(QStringLiteral("S3cretPW")), qPrintable(db.message().text));
+        QVERIFY(db.message().text.contains(QStringLiteral("127.0.0.1")));
+        QCOMPARE(db.message().text.count(QLatin1Char('\n')), 1);  // libpq's lines joined: two lines
+        closeDatabase(QStringLiteral("refused"));
+    }
+
+    void aMissingPasswordIsAskedForOnce_data()
+    {
+        QTest::addColumn<QString>("firstError");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("libpq found none") << "fe_sendauth: no password supplied" << true;
+        QTest::newRow("a wrong one from ~/.pgpass") << "password authentication failed for user \"zarek\"" << true;
+        QTest::newRow("server down") << "could not connect to server: Connection refused" << false;
+    }
+    void aMissingPasswordIsAskedForOnce()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgresql"))
+            QSKIP("a PostgreSQL address");
+        QFETCH(QString, firstError);
+        QFETCH(bool, asked);
+        const auto config = DatabaseConfig::fromText(QStringLiteral("postgresql://zarek@db.firm.local/zarek"));
+        QStringList passwords;  // what each connection attempt was given
+        int questions = 0;
+        const auto connect = [&](const DatabaseConfig &c, const QString &) -> Checked<QSqlDatabase> {
+            passwords.append(c.password);
+            return UserMessage{QStringLiteral("t"), passwords.size() == 1 ? firstError : QStringLiteral("still no"),
+                               UserMessage::Icon::Critical};
+        };
+        const auto ask = [&](const DatabaseConfig &) -> std::optional<QString> {
+            ++questions;
+            return QStringLiteral("typed");
+        };
+        QVERIFY(!connectAsking(*config, QStringLiteral("x"), ask, connect));
+        QCOMPARE(questions, asked ? 1 : 0);
+        QCOMPARE(passwords, asked ? (QStringList{QString(), QStringLiteral("typed")}) : QStringList{QString()});
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--copy") == 0)
+        return runCopy(app.arguments());
+    StartupTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"
