@@ -45,6 +45,39 @@ private slots:
         QVERIFY(!DatabaseConfig::fromText(QStringLiteral("   ")));
     }
 
+    // A command line is readable by every user of the machine: a password in it is refused with
+    // where to put it instead; the environment variable (the user's own) may still carry one.
+    void aPasswordOnTheCommandLineIsRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("readable");  // an address the program can use, wherever it comes from
+        QTest::newRow("user and password") << "postgresql://disp:t%40jna@db.firm.local:5433/zarek" << true << true;
+        QTest::newRow("short scheme") << "postgres://disp:x@db/zarek" << true << true;
+        QTest::newRow("an '@' in the password") << "postgresql://disp:a@b@db/zarek" << true << false;
+        QTest::newRow("as a parameter") << "postgresql://disp@db/zarek?password=x" << true << true;
+        QTest::newRow("broken address with a password") << "postgresql://disp:x@/" << true << false;
+        QTest::newRow("no password") << "postgresql://disp@db.firm.local:5433/zarek" << false << true;
+        QTest::newRow("a file") << "/tmp/kl:ient@firm.db" << false << true;
+    }
+    void aPasswordOnTheCommandLineIsRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        QFETCH(bool, readable);
+        const std::optional<UserMessage> message = commandLinePasswordMessage(text);
+        QCOMPARE(bool(message), refused);
+        QCOMPARE(bool(resolveDatabaseConfig(text, QString())), !refused && readable);
+        // The same address in the user's own environment is read as before.
+        QCOMPARE(bool(resolveDatabaseConfig(QString(), text)), readable);
+        if (!message)
+            return;
+        QCOMPARE(message->title, QStringLiteral("ГРЕШКА при отваряне на базата данни!"));
+        for (const char *where : {"~/.pgpass", "PGPASSFILE", "PGPASSWORD", "README"})
+            QVERIFY2(message->text.contains(QLatin1String(where)), where);
+        QVERIFY(!message->text.contains(QStringLiteral("t%40jna")) && !message->text.contains(QStringLiteral("disp:")));
+    }
+
     void relativeFilesBecomeAbsolute()
     {
         const auto config = DatabaseConfig::fromText(QStringLiteral("firm.db"));
