@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts Zarek. Arguments go to the program
-# (for instance --empty, or --database FILE|postgresql://user:password@host:port/db).
+# (for instance --empty, or --database FILE|postgresql://user@host:port/db, the password in ~/.pgpass).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
