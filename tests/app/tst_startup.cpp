@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace zarek;
+using zarek::test::countBy;
 
 namespace {
 
@@ -87,14 +88,6 @@ int runCopy(const QStringList &arguments)
     return 0;
 }
 
-int count(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery query(db);
-    if (!query.exec(sql) || !query.next())
-        return -1;
-    return query.value(0).toInt();
-}
-
 std::unique_ptr<QProcess> startCopy(const QStringList &arguments)
 {
     auto process = std::make_unique<QProcess>();
@@ -120,9 +113,7 @@ private slots:
     }
     void theWholeFileIsCheckedAfterSignIn()
     {
-        QFETCH_GLOBAL(QString, engine);
-        if (engine != QLatin1String("sqlite"))
-            QSKIP("files are SQLite's");
+        ZAREK_ONLY_ON("sqlite", "files are SQLite's");
         QFETCH(bool, damaged);
         QTemporaryDir dir;
         DatabaseConfig config;
@@ -191,12 +182,12 @@ private slots:
         {
             const auto db = connectDatabase(scratch.config(), QStringLiteral("check"));
             QVERIFY(db);
-            QCOMPARE(count(db.value(), QStringLiteral("SELECT COUNT(*) FROM ZarekCfg")), 1);
-            QCOMPARE(count(db.value(), QStringLiteral("SELECT COUNT(*) FROM Users WHERE Vid = 'A'")), 1);
+            QCOMPARE(countBy(db.value(), QStringLiteral("SELECT COUNT(*) FROM ZarekCfg")), 1);
+            QCOMPARE(countBy(db.value(), QStringLiteral("SELECT COUNT(*) FROM Users WHERE Vid = 'A'")), 1);
             // Each migration step recorded once, however many copies raced to make it.
-            QCOMPARE(count(db.value(), QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT version) FROM zarek_schema")), 0);
-            QCOMPARE(count(db.value(), QStringLiteral("SELECT MAX(version) FROM zarek_schema")), latestSchemaVersion());
-            QCOMPARE(count(db.value(), QStringLiteral("SELECT COUNT(*) FROM tabl")), choice == "demo" ? courses : 0);
+            QCOMPARE(countBy(db.value(), QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT version) FROM zarek_schema")), 0);
+            QCOMPARE(countBy(db.value(), QStringLiteral("SELECT MAX(version) FROM zarek_schema")), latestSchemaVersion());
+            QCOMPARE(countBy(db.value(), QStringLiteral("SELECT COUNT(*) FROM tabl")), choice == "demo" ? courses : 0);
         }
         closeDatabase(QStringLiteral("check"));
     }
@@ -224,8 +215,8 @@ private slots:
             QVERIFY(state);
             QVERIFY(state.value().needsFirstStart());
             QVERIFY(!state.value().hasData);
-            QCOMPARE(count(db.value(), QStringLiteral("SELECT COUNT(*) FROM tabl")), 0);
-            QCOMPARE(count(db.value(), QStringLiteral("SELECT COUNT(*) FROM Users")), 0);
+            QCOMPARE(countBy(db.value(), QStringLiteral("SELECT COUNT(*) FROM tabl")), 0);
+            QCOMPARE(countBy(db.value(), QStringLiteral("SELECT COUNT(*) FROM Users")), 0);
         }
         closeDatabase(QStringLiteral("after"));
     }
@@ -250,9 +241,7 @@ private slots:
 
     void aFailedConnectionDoesNotShowThePassword()
     {
-        QFETCH_GLOBAL(QString, engine);
-        if (engine != QLatin1String("postgresql"))
-            QSKIP("a PostgreSQL address");
+        ZAREK_ONLY_ON("postgresql", "a PostgreSQL address");
         // Nothing listens on port 1.
         const auto config = DatabaseConfig::fromText(QStringLiteral("postgresql://zarek:S3cretPW@127.0.0.1:1/zarek"));
         QVERIFY(config);
@@ -274,9 +263,7 @@ private slots:
     }
     void aMissingPasswordIsAskedForOnce()
     {
-        QFETCH_GLOBAL(QString, engine);
-        if (engine != QLatin1String("postgresql"))
-            QSKIP("a PostgreSQL address");
+        ZAREK_ONLY_ON("postgresql", "a PostgreSQL address");
         QFETCH(QString, firstError);
         QFETCH(bool, asked);
         const auto config = DatabaseConfig::fromText(QStringLiteral("postgresql://zarek@db.firm.local/zarek"));
