@@ -233,6 +233,53 @@ private slots:
         closeDatabase(QStringLiteral("after"));
     }
 
+    // The program shows its sign-in with the start's own libraries: the main window's, and the
+    // printing and charts behind it, are loaded after it (the loader names every library it maps).
+    // A new database loads them for its first start; a file that is no database is refused by the
+    // check that runs beside the splash.
+    void theSignInShowsBeforeTheMainWindowsLibraries_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("firstWindow");
+        QTest::addColumn<bool>("mainWindowLoaded");
+        QTest::newRow("a firm's database") << "firm" << "UserLogin: Зарек – Парола" << false;
+        QTest::newRow("a new database") << "new" << "FirstStart: Зарек – първоначално въвеждане" << true;
+        QTest::newRow("not a database") << "junk" << "DiaInf: " + databaseOpenTitle() << false;
+    }
+    void theSignInShowsBeforeTheMainWindowsLibraries()
+    {
+        ZAREK_ONLY_ON("sqlite", "a file beside the program");
+        QFETCH(QString, file);
+        QFETCH(QString, firstWindow);
+        QFETCH(bool, mainWindowLoaded);
+        QTemporaryDir dir;
+        DatabaseConfig config;
+        config.sqlitePath = dir.filePath(QStringLiteral("firm.db"));
+        if (file == QLatin1String("firm")) {
+            const auto db = connectDatabase(config, QStringLiteral("firm"));
+            QVERIFY(db);
+            QVERIFY(!createFirmAndAdministrator(db.value(), firm(), QStringLiteral("admin"), QStringLiteral("s3cret")));
+            closeDatabase(QStringLiteral("firm"));
+        } else if (file == QLatin1String("junk")) {
+            QFile junk(config.sqlitePath);
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write(QByteArray(8192, 'x'));
+        }
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(ZAREK_PROGRAM), {QStringLiteral("--probe-start"), QStringLiteral("--database"), config.sqlitePath});
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0), firstWindow);
+        const QByteArray loaded = program.readAllStandardError();
+        QVERIFY(loaded.contains("libzarek_start.so"));
+        QCOMPARE(loaded.contains("libzarek_app.so"), mainWindowLoaded);
+        for (const char *library : {"libzarek_ui.so", "libQt6Charts.so", "libQt6PrintSupport.so"})
+            QCOMPARE(loaded.contains(library), mainWindowLoaded);
+    }
+
     // "--database postgresql://zarek:S3cretPW@..." was echoed whole in the URL error box.
     void noMessageShowsThePassword_data()
     {
