@@ -29,20 +29,16 @@ private slots:
         const auto config = DatabaseConfig::fromText(QStringLiteral("postgresql://disp:t%40jna@db.firm.local:5433/zarek"));
         QVERIFY(config);
         QCOMPARE(config->engine, DatabaseConfig::Engine::PostgreSQL);
-        QCOMPARE(config->host, QStringLiteral("db.firm.local"));
-        QCOMPARE(config->port, 5433);
-        QCOMPARE(config->databaseName, QStringLiteral("zarek"));
-        QCOMPARE(config->user, QStringLiteral("disp"));
-        QCOMPARE(config->password, QStringLiteral("t@jna"));
+        QCOMPARE((QStringList{config->host, QString::number(config->port), config->databaseName, config->user, config->password}),
+                 (QStringList{"db.firm.local", "5433", "zarek", "disp", "t@jna"}));
         QVERIFY(!config->describe().contains(QStringLiteral("t@jna")));
         QCOMPARE(DatabaseConfig::fromText(QStringLiteral("postgres://u@h/d"))->port, 5432);
     }
 
     void unusableAddressesAreRefused()
     {
-        QVERIFY(!DatabaseConfig::fromText(QStringLiteral("postgresql://host-only")));
-        QVERIFY(!DatabaseConfig::fromText(QStringLiteral("postgresql:///db")));
-        QVERIFY(!DatabaseConfig::fromText(QStringLiteral("   ")));
+        for (const char *text : {"postgresql://host-only", "postgresql:///db", "   "})
+            QVERIFY2(!DatabaseConfig::fromText(QString::fromLatin1(text)), text);
     }
 
     // A command line is readable by every user of the machine: a password in it is refused with
