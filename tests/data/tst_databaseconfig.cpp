@@ -9,22 +9,20 @@ class DatabaseConfigTest : public QObject {
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void defaultIsZarekDbInTheUsersDataFolder()
-    {
-        const auto config = resolveDatabaseConfig({}, {});
-        QVERIFY(config);
-        QCOMPARE(config->engine, DatabaseConfig::Engine::SQLite);
-        QVERIFY(config->sqlitePath.endsWith(QStringLiteral("/Zarek.db")));
-    }
-
-    void commandLineWinsOverEnvironment()
+    // The command line wins over the environment; without either, Zarek.db in the user's data folder.
+    void commandLineWinsOverEnvironmentOverTheDefault()
     {
         const auto config = resolveDatabaseConfig(QStringLiteral("/tmp/a.db"), QStringLiteral("/tmp/b.db"));
         QCOMPARE(config->sqlitePath, QStringLiteral("/tmp/a.db"));
         QCOMPARE(resolveDatabaseConfig({}, QStringLiteral("/tmp/b.db"))->sqlitePath, QStringLiteral("/tmp/b.db"));
+        const auto fallback = resolveDatabaseConfig({}, {});
+        QVERIFY(fallback);
+        QCOMPARE(fallback->engine, DatabaseConfig::Engine::SQLite);
+        QVERIFY(fallback->sqlitePath.endsWith(QStringLiteral("/Zarek.db")));
     }
 
-    void postgresAddressIsRead()
+    // A PostgreSQL address is read whole, a relative file made absolute; unusable addresses are refused.
+    void addressesAreReadOrRefused()
     {
         const auto config = DatabaseConfig::fromText(QStringLiteral("postgresql://disp:t%40jna@db.firm.local:5433/zarek"));
         QVERIFY(config);
@@ -33,10 +31,7 @@ private slots:
                  (QStringList{"db.firm.local", "5433", "zarek", "disp", "t@jna"}));
         QVERIFY(!config->describe().contains(QStringLiteral("t@jna")));
         QCOMPARE(DatabaseConfig::fromText(QStringLiteral("postgres://u@h/d"))->port, 5432);
-    }
-
-    void unusableAddressesAreRefused()
-    {
+        QVERIFY(QDir::isAbsolutePath(DatabaseConfig::fromText(QStringLiteral("firm.db"))->sqlitePath));
         for (const char *text : {"postgresql://host-only", "postgresql:///db", "   "})
             QVERIFY2(!DatabaseConfig::fromText(QString::fromLatin1(text)), text);
     }
@@ -72,12 +67,6 @@ private slots:
         for (const char *where : {"~/.pgpass", "PGPASSFILE", "PGPASSWORD", "README"})
             QVERIFY2(message->text.contains(QLatin1String(where)), where);
         QVERIFY(!message->text.contains(QStringLiteral("t%40jna")) && !message->text.contains(QStringLiteral("disp:")));
-    }
-
-    void relativeFilesBecomeAbsolute()
-    {
-        const auto config = DatabaseConfig::fromText(QStringLiteral("firm.db"));
-        QVERIFY(QDir::isAbsolutePath(config->sqlitePath));
     }
 };
 
